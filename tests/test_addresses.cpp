@@ -60,4 +60,28 @@ TEST(Sites, OnlyTheSameRegistrableDomainOrTheVerySameHostIsOneSite)
     EXPECT_EQ(siteOf("127.0.0.1"), "127.0.0.1");
 }
 
+// However narrow the line, the site of the address stays whole and readable.
+TEST(Sites, AnAddressCutShortKeepsItsSite)
+{
+    const struct {
+        const char* address;
+        int width;  // in characters
+        const char* shown;
+    } rows[] = {
+        {"https://login.netmarble.net/login/login.asp?x=1", 80, "https://login.netmarble.net/login/login.asp?x=1"},
+        {"https://login.netmarble.net/login/login.asp?x=1", 36, "https://login.netmarble.net/login/l…"},
+        {"https://netmarble.net.login.evil.example:8443/login", 32, "https://…net.login.evil.example…"},
+        {"http://user:secret@login.netmarble.net/", 80, "http://login.netmarble.net/"},
+        {"http://login.netmarble.net@evil.example/", 20, "http://evil.example/"},
+        {"https://\xEC\x84\xA0\xEC\x9E\xA5.a.kr/long/path", 14, "https://…a.kr…"},
+        {"http://127.0.0.1:47301/login/login.asp", 16, "http://…127.0.0.1…"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        const QString shown = elideAddress(QUrl(QString::fromUtf8(row.address)),
+                                           [&row](const QString& line) { return line.size() <= row.width; });
+        EXPECT_EQ(shown, QString::fromUtf8(row.shown));
+    }
+}
+
 }  // namespace
